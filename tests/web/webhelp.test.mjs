@@ -18,6 +18,7 @@ import { tokenizeForIndex, processTerm } from '../../web/webhelp/text.js';
 import { expandTermEntry } from '../../web/webhelp/searchdata.js';
 import { OPTIONS, QUERY_OPTIONS } from '../../web/webhelp/searchoptions.js';
 import { buildTermList, matchTerms, boundedDistance } from '../../web/webhelp/termparts.js';
+import { searchInSteps } from '../../web/webhelp/steppedsearch.js';
 
 const BIN = process.env.FOLIVANE_BIN;
 const SOURCE = process.env.FOLIVANE_SOURCE;
@@ -399,6 +400,36 @@ test('a query needs the terms MiniSearch would match: exact, by prefix, with typ
     ['', 'ab', 2, 2], ['ab', 'ba', 1, 2], ['ab', 'ba', 2, 2]]) {
     assert.equal(boundedDistance(a, b, max), d, `${a} ${b} ${max}`);
   }
+});
+
+// A query matching most of a large help is scored a run of documents at a time; each
+// document must keep the score one search over all of them gives it.
+test('a search taken in steps ranks as one search over every document', async () => {
+  const words = ['password', 'passwords', 'configure', 'configuration', 'printer', 'network', 'paswort', 'file'];
+  const docs = Array.from({ length: 400 }, (_, i) => ({
+    id: 'topic' + i,
+    title: words[i % 7] + (i % 3 ? '' : ' ' + words[(i * 5) % 8]),
+    keywords: i % 11 ? '' : words[(i * 3) % 8],
+    text: Array.from({ length: 1 + (i % 9) }, (_, k) => words[(i + k * k) % 8]).join(' '),
+  }));
+  const mini = new MiniSearch(OPTIONS);
+  mini.addAll(docs);
+  const docOf = (id) => Number(id.slice(5));
+  const key = (r) => [-r.score, r.id];
+  const ordered = (rs) => rs.map((r) => ({ id: r.id, score: r.score, terms: r.terms.slice().sort() }))
+    .sort((a, b) => (a.score === b.score ? (a.id < b.id ? -1 : 1) : b.score - a.score));
+  let pauses = 0;
+  const pause = async () => pauses++;
+  for (const [q, combineWith] of [['password', 'AND'], ['configur', 'AND'], ['pasword printer', 'AND'],
+    ['pasword printer', 'OR'], ['network zzz', 'AND'], ['file', 'OR']]) {
+    const want = mini.search(q, { combineWith });
+    const all = await searchInSteps(mini, q, { combineWith }, { docs: docs.map((d, i) => i), docOf, step: 37, limit: 1000, pause });
+    assert.deepEqual(ordered(all), ordered(want), q);
+    assert.deepEqual(all.map((r) => r.score), want.map((r) => r.score), q + ': ranked by score');
+    const top = await searchInSteps(mini, q, { combineWith }, { docs: docs.map((d, i) => i), docOf, step: 50, limit: 20, pause });
+    assert.deepEqual(top.map(key).map((k) => k[0]), want.slice(0, 20).map(key).map((k) => k[0]), q + ': the best 20');
+  }
+  assert.ok(pauses > 0, 'the steps give the page a turn');
 });
 
 test('the Index tab lists keywords and index entries in the project\'s language, filters and opens them', async () => {

@@ -7,11 +7,14 @@ import { makeSnippet, escapeHtml } from './text.js';
 import { FIELDS, OPTIONS, QUERY_OPTIONS } from './searchoptions.js';
 import { loadPart, expandTermEntry, textPartOf } from './searchdata.js';
 import { buildTermList, matchTerms } from './termparts.js';
+import { searchInSteps } from './steppedsearch.js';
 import { setShown } from './tabs.js';
 
 const MAX_RESULTS = 50;
 // Postings above which a query's index is read in slices, so that the page keeps answering.
 const LARGE_QUERY = 4000;
+// Documents a large query scores in one step.
+const SCORE_STEP = 1000;
 
 // Lets the browser paint and take input between two steps of a long job.
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -79,8 +82,10 @@ export function createSearch({ input, results, status, browse, onOpen, onResults
     status.textContent = text;
   }
 
-  // Takes window.__ZD_SEARCH_INDEX.
-  function build(data) {
+  // Takes window.__ZD_SEARCH_INDEX, in a task of its own: the script that read it has
+  // already held the page for a while.
+  async function build(data) {
+    await nextTask();
     index = checkedIndex(data);
     if (!index) {
       unavailable();
@@ -139,11 +144,14 @@ export function createSearch({ input, results, status, browse, onOpen, onResults
     const js = serialised(index.ids.length, documentIds, fieldIds, fieldLength, index.averageFieldLength, entries);
     const large = postings > LARGE_QUERY;
     const mini = large ? await MiniSearch.loadJSAsync(js, OPTIONS) : MiniSearch.loadJS(js, OPTIONS);
-    if (large) await nextTask();
-    let found = mini.search(text, { combineWith: 'AND' });
-    if (!found.length) found = mini.search(text, { combineWith: 'OR' });
-    if (large) await nextTask();
-    return found.slice(0, MAX_RESULTS);
+    const rank = async (combineWith) => {
+      if (!large) return mini.search(text, { combineWith }).slice(0, MAX_RESULTS);
+      await nextTask();
+      const steps = { docs: Object.keys(documentIds), docOf: (id) => position.get(id), step: SCORE_STEP, limit: MAX_RESULTS, pause: nextTask };
+      return searchInSteps(mini, text, { combineWith }, steps);
+    };
+    const found = await rank('AND');
+    return found.length ? found : rank('OR');
   }
 
   function showResults(show) {
