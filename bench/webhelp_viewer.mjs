@@ -5,7 +5,7 @@
 //
 //   node bench/webhelp_viewer.mjs [--bin build/bin] [--runs 3] [--cpu] [sizes...]   (default 2000 10000)
 //
-// --cpu adds a traced run for each row and prints the CPU time of the longest task on the
+// --cpu adds a traced run for each row and prints the most CPU time one task took on the
 // page's main thread and the main thread's CPU time up to the first result: on a busy
 // machine wall time counts the time given to other programs as well, CPU time only the
 // viewer's own work.
@@ -108,22 +108,22 @@ async function measure(browser, url, query, traced = false) {
   return { typed, firstResult, heap, longest, ...cpuUse };
 }
 
-// From a trace of the page's main thread (the one that parsed index.html): the CPU time of
-// its longest task, and its CPU time from opening the page to the first result.
+// From a trace of the page's main thread (the one that parsed index.html): the most CPU
+// time one of its tasks took, and its CPU time from opening the page to the first result.
 function mainThreadCpu(trace) {
   const events = JSON.parse(trace.toString('utf8')).traceEvents;
   const parse = events.find((e) => e.name === 'ParseHTML' && /index\.html/.test(e.args?.beginData?.url || ''));
   const result = events.find((e) => e.name === 'bench-first-result');
-  if (!parse || !result) return { longestCpu: 0, cpuToResult: 0 };
+  if (!parse || !result) return { mostCpu: 0, cpuToResult: 0 };
   const main = events.filter((e) => e.pid === parse.pid && e.tid === parse.tid && e.name === 'RunTask' && e.ph === 'X');
   const opened = events.find((e) => e.name === 'navigationStart' && e.pid === parse.pid)?.ts ?? parse.ts;
-  let longestCpu = 0;
+  let mostCpu = 0;
   let cpuToResult = 0;
   for (const e of main) {
-    longestCpu = Math.max(longestCpu, (e.tdur || 0) / 1000);
+    mostCpu = Math.max(mostCpu, (e.tdur || 0) / 1000);
     if (e.ts >= opened && e.ts < result.ts) cpuToResult += (e.tdur || 0) / 1000;
   }
-  return { longestCpu, cpuToResult };
+  return { mostCpu, cpuToResult };
 }
 
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -132,7 +132,7 @@ const work = mkdtempSync(path.join(tmpdir(), 'folivane-bench-viewer-'));
 const browser = await launchBrowser();
 try {
   console.log('topics  from   query      typed at  first result (ms, median of ' + runs + ')  JS heap (MB)  longest task (ms)' +
-    (cpu ? '  its CPU time (ms)  CPU to first result (ms)' : ''));
+    (cpu ? '  most CPU in a task (ms)  CPU to first result (ms)' : ''));
   for (const n of sizes) {
     const site = publish(work, n);
     const server = await serve(site);
@@ -152,7 +152,7 @@ try {
         console.log(`${String(n).padEnd(7)} ${from.padEnd(6)} ${query.padEnd(10)} ${typed.toFixed(0).padStart(8)}` +
           `${first.toFixed(0).padStart(10)}` +
           `${heap.toFixed(1).padStart(36)}${longest.toFixed(0).padStart(19)}` +
-          (traced ? traced.longestCpu.toFixed(0).padStart(19) + traced.cpuToResult.toFixed(0).padStart(26) : ''));
+          (traced ? traced.mostCpu.toFixed(0).padStart(25) + traced.cpuToResult.toFixed(0).padStart(26) : ''));
       }
     }
     server.close();
