@@ -396,6 +396,8 @@ function searchIndexLoaded() {
 async function startContents() {
   const data = await loadData('toc.js', '__ZD_TOC');
   toc.load(data && Array.isArray(data.roots) ? data.roots : []);
+  // Restoring the reader's place lays the page out: a task of its own keeps each step short.
+  await new Promise((resolve) => setTimeout(resolve, 0));
   tocLoaded = true;
   toc.restorePlace(readPlace());
   openFromHash();

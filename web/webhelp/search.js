@@ -15,6 +15,8 @@ const MAX_RESULTS = 50;
 const LARGE_QUERY = 4000;
 // Documents a large query scores in one step.
 const SCORE_STEP = 1000;
+// Snippet parts whose loads start in one task.
+const PARTS_PER_TASK = 4;
 
 // Lets the browser paint and take input between two steps of a long job.
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -251,7 +253,9 @@ export function createSearch({ input, results, status, browse, onOpen, onResults
     for (const el of shown) snippetWatch.observe(el);
   }
 
-  function loadSnippets(run, items) {
+  // Starting the load of a part costs the page about a millisecond: the hits in view may
+  // need twenty, so a few are started per task.
+  async function loadSnippets(run, items) {
     const byPart = new Map();
     for (const { el, hit } of items) {
       const doc = position.get(hit.id);
@@ -259,13 +263,18 @@ export function createSearch({ input, results, status, browse, onOpen, onResults
       if (!byPart.has(part)) byPart.set(part, []);
       byPart.get(part).push({ hit, doc, el });
     }
-    const loads = Array.from(byPart, ([part, items]) => loadPart('x', part).then((texts) => {
-      if (run !== runs) return;
-      for (const { hit, doc, el } of items) {
-        const text = String(texts[doc - index.texts[part]] ?? '');
-        el.innerHTML = makeSnippet(withoutLeadingTitle(index.titles[doc], text), hit.terms);
-      }
-    }, () => {}));
+    const loads = [];
+    for (const [part, items] of byPart) {
+      if (run !== runs) break;
+      if (loads.length && loads.length % PARTS_PER_TASK === 0) await nextTask();
+      loads.push(loadPart('x', part).then((texts) => {
+        if (run !== runs) return;
+        for (const { hit, doc, el } of items) {
+          const text = String(texts[doc - index.texts[part]] ?? '');
+          el.innerHTML = makeSnippet(withoutLeadingTitle(index.titles[doc], text), hit.terms);
+        }
+      }, () => {}));
+    }
     return Promise.all(loads);
   }
 
