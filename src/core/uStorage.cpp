@@ -189,12 +189,45 @@ TProjectFileInfo ReadProjectFile(const std::string& fileName) {
   return info;
 }
 
+namespace {
+
+// The files and folders the program writes as the project's own, unasked: a received project
+// that links one of them elsewhere would have it read and write there.
+constexpr const char* kOwnPaths[] = {"project.json",
+                                     "meta",
+                                     "meta/topics.json",
+                                     "meta/project_settings.json",
+                                     "meta/reusable_content.json",
+                                     "topics",
+                                     "styles",
+                                     "internal",
+                                     "internal/editor",
+                                     "internal/webhelp"};
+
+void CheckOwnPaths(const std::string& root) {
+  const TFolderBoundary inside(root);
+  for (const char* own : kOwnPaths) {
+    const std::string path = PathJoin(root, own);
+    if (!inside.Holds(path)) {
+      throw EFolivaneError(FormatText(
+          TranslateText("The project cannot be opened: %s leads outside the project through a symbolic link"), {path}));
+    }
+  }
+}
+
+}  // namespace
+
 void EnsureProjectFolders(const TDocProject& project) {
   const std::string& root = project.RootPath();
   EnsureDir(root);
+  CheckOwnPaths(root);
+  const TFolderBoundary inside(root);
   for (const char* sub :
        {"topics", "meta", "assets/images", "build", "styles", "internal/editor", "internal/webhelp"}) {
-    EnsureDir(PathJoin(root, sub));
+    // Assets and build may be links elsewhere (publishing skips or refuses them): nothing is
+    // created through one.
+    const std::string path = PathJoin(root, sub);
+    if (inside.Holds(path)) EnsureDir(path);
   }
 }
 
@@ -204,13 +237,14 @@ void InstallAppFiles(const TDocProject& project) {
 
   const std::string editorDir = EnsureDir(PathJoin(root, "internal/editor"));
   const std::string editorPage = PathJoin(appDir, "AppFiles/editor/editor.html");
-  if (FileExists(editorPage)) CopyFileOverwrite(editorPage, PathJoin(editorDir, "editor.html"));
+  if (FileExists(editorPage))
+    CopyFileOverwrite(editorPage, CheckedOutputPath(root, PathJoin(editorDir, "editor.html")));
 
   const std::string webhelpDir = EnsureDir(PathJoin(root, "internal/webhelp"));
   const std::string appWebhelp = PathJoin(appDir, "AppFiles/webhelp");
   if (DirExists(appWebhelp)) {
     for (const std::string& file : ListFiles(appWebhelp)) {
-      CopyFileOverwrite(file, PathJoin(webhelpDir, ExtractFileName(file)));
+      CopyFileOverwrite(file, CheckedOutputPath(root, PathJoin(webhelpDir, ExtractFileName(file))));
     }
   }
 
@@ -218,7 +252,7 @@ void InstallAppFiles(const TDocProject& project) {
   const std::string projectProfile = PathJoin(root, "styles/default.css");
   if (FileExists(appProfile) && !FileExists(projectProfile)) {
     // Copied only while missing: a copy cut short would be kept half-written for good.
-    WriteFileAtomic(projectProfile, ReadBinaryFile(appProfile));
+    WriteFileAtomic(CheckedOutputPath(root, projectProfile), ReadBinaryFile(appProfile));
   }
 }
 

@@ -40,7 +40,8 @@ std::string ProjectFolderForFile(const std::string& fileName);
 // there and the project moves to it (RootPath changes); returns true in that case.
 bool SaveProjectFile(const std::string& fileName, TDocProject& project);
 TProjectFileInfo ReadProjectFile(const std::string& fileName);
-// Creates the project folder and its standard sub-folders.
+// Creates the project folder and its standard sub-folders. Raises when one of the files or
+// folders the program keeps as the project's own leads outside it through a symbolic link.
 void EnsureProjectFolders(const TDocProject& project);
 // Copies the application's editor page, viewer template and default profile into the project.
 void InstallAppFiles(const TDocProject& project);

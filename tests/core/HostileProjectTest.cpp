@@ -19,6 +19,8 @@
 #include "uExportWebHelp.h"
 #include "uLinkChecker.h"
 #include "uPlatform.h"
+#include "uProjectOpen.h"
+#include "uProjectSettings.h"
 #include "uStorage.h"
 
 namespace fs = std::filesystem;
@@ -393,4 +395,57 @@ TEST(HostileProject, CommandLinePrintsWhatItLeftOut) {
   EXPECT_NE(run.output.find("warning: Skipped assets/images/secret.png" + kSkipped + "\n"), std::string::npos)
       << run.output;
   EXPECT_EQ(PublishedSecrets(box), std::vector<std::string>{});
+}
+
+// Opening as the window and the command line do it prepares the project's folders and puts
+// the application's files in them: a project that links its own files or folders elsewhere
+// is refused, and links under assets or build stay as they are.
+TEST(HostileProject, OpeningWritesNothingOutside) {
+  struct TCase {
+    const char* link;
+    bool folder;
+    bool opens;
+  };
+  const TCase cases[] = {
+      {"internal/webhelp", true, false},
+      {"internal/editor", true, false},
+      {"internal", true, false},
+      {"styles", true, false},
+      {"topics", true, false},
+      {"meta", true, false},
+      {"meta/topics.json", false, false},
+      {"meta/project_settings.json", false, false},
+      {"meta/reusable_content.json", false, false},
+      {"project.json", false, false},
+      {"assets", true, true},
+      {"build", true, true},
+  };
+  for (const TCase& c : cases) {
+    TSandbox box;
+    WriteFixtureFile(box.Outside("victim/app.js"), kSecret);
+    WriteFixtureFile(box.Outside("victim/editor.html"), kSecret);
+    box.Link(c.link, box.Outside(c.folder ? "victim" : "secret.txt"));
+    WriteFixtureFile(box.Root() + "/P.fvp", "{\"version\":\"1.0\",\"title\":\"Received\",\"root\":\"\"}");
+    // Opening writes the application's files into the project: only what lies outside counts.
+    const auto outside = [&box] {
+      TSnapshot shot = Snapshot(box);
+      for (auto it = shot.begin(); it != shot.end();)
+        it = StartsWithText(it->first, "P/") ? shot.erase(it) : std::next(it);
+      return shot;
+    };
+    const TSnapshot before = outside();
+    TDocProject project;
+    TProjectSettings settings;
+    std::vector<std::string> warnings;
+    try {
+      OpenProjectFile(box.Root() + "/P.fvp", project, settings, &warnings);
+      EXPECT_TRUE(c.opens) << c.link << ": opened";
+    } catch (const EFolivaneError& e) {
+      EXPECT_FALSE(c.opens) << c.link << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.link + std::string(" leads outside the project through a symbolic link")),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(Differences(before, outside()), "") << c.link;
+  }
 }
