@@ -45,6 +45,11 @@ bool TFolderBoundary::Holds(const std::string& path) const {
   return !FFolder.empty() && IsLexicallyInside(ResolvedPath(path), FResolved);
 }
 
+std::optional<std::string> ReadTextInside(const TFolderBoundary& inside, const std::string& path) {
+  if (!FileExists(path) || !inside.Holds(path)) return std::nullopt;
+  return ReadTextFileUtf8(path);
+}
+
 const std::string& CheckedOutputPath(const std::string& folder, const std::string& path) {
   const fs::path written = Absolute(path);
   const bool isFolder = written == Absolute(folder) || written == Absolute(IncludeTrailingDelimiter(folder));

@@ -2,6 +2,7 @@
 // that lead elsewhere; nothing in it may make the program read or write outside its folder.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Whether path is folder or lies below it, as written ("." and ".." folded, no link followed).
@@ -23,6 +24,11 @@ class TFolderBoundary {
   std::string FFolder;
   std::string FResolved;
 };
+
+// The text of the file at path, or nullopt when there is none or when a link takes it outside
+// the folder: a received project must not make the program show a file from elsewhere, or a
+// save copy one into the project.
+std::optional<std::string> ReadTextInside(const TFolderBoundary& inside, const std::string& path);
 
 // path itself when it lies inside folder both as written and with the links of the folders
 // on its way resolved (the last name may be a link: writers replace it, never write through

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "uContainment.h"
 #include "uParallelPages.h"
 #include "uStorage.h"
 #include "uTranslation.h"
@@ -12,13 +13,13 @@ namespace {
 constexpr size_t kContextRadius = 40;
 
 // A page's text: the unsaved one when there is one, else the file; nullopt when neither is.
-std::optional<std::string> PageText(const std::string& path, const std::string& topicId, const TUnsavedPages* unsaved) {
+std::optional<std::string> PageText(const TFolderBoundary& inside, const std::string& path, const std::string& topicId,
+                                    const TUnsavedPages* unsaved) {
   if (unsaved) {
     const auto it = unsaved->find(topicId);
     if (it != unsaved->end()) return it->second;
   }
-  if (!FileExists(path)) return std::nullopt;
-  return ReadTextFileUtf8(path);
+  return ReadTextInside(inside, path);
 }
 
 void AddMatches(TTopicMatches& out, TSearchField field, int item, const std::string& text,
@@ -137,6 +138,7 @@ std::vector<TTopicMatches> FindInProject(const TDocProject& project, const TProj
   const TTextMatcher matcher(search.query);
   const std::string* replacement = search.replacement ? &*search.replacement : nullptr;
   const std::vector<const TTopic*> topics = project.EveryTopicTreeFirst();
+  const TFolderBoundary inside(project.RootPath());
   std::vector<TTopicMatches> perTopic(topics.size());
   // Reading and scanning the pages is most of the work, and each page is on its own.
   RunInParallel(topics.size(), nullptr, [&](size_t i, int) {
@@ -148,12 +150,12 @@ std::vector<TTopicMatches> FindInProject(const TDocProject& project, const TProj
       AddMatches(out, TSearchField::Title, 0, topic->Title(), matcher.Find(topic->Title(), replacement));
     }
     if (search.fields & sfBodies) {
-      if (auto html = PageText(TopicFilePath(project, topic->ID()), topic->ID(), unsaved)) {
+      if (auto html = PageText(inside, TopicFilePath(project, topic->ID()), topic->ID(), unsaved)) {
         FindInPage(matcher, search, TSearchField::Body, *html, out);
       }
     }
     if (search.fields & sfHeaders) {
-      if (auto html = PageText(HeaderHtmlPath(project, topic->ID()), std::string(), nullptr)) {
+      if (auto html = PageText(inside, HeaderHtmlPath(project, topic->ID()), std::string(), nullptr)) {
         FindInPage(matcher, search, TSearchField::Header, *html, out);
       }
     }
@@ -172,6 +174,7 @@ std::vector<TTopicMatches> FindInProject(const TDocProject& project, const TProj
 std::vector<TTopicChange> PlanReplacement(const TDocProject& project, const std::vector<TTopicMatches>& found,
                                           const TUnsavedPages* unsaved, const TMatchChooser& chosen) {
   std::vector<TTopicChange> changes;
+  const TFolderBoundary inside(project.RootPath());
   for (const TTopicMatches& topicMatches : found) {
     if (!project.HasTopic(topicMatches.topicId)) continue;
     const TTopic& topic = project.GetTopic(topicMatches.topicId);
@@ -188,13 +191,14 @@ std::vector<TTopicChange> PlanReplacement(const TDocProject& project, const std:
                          [field](const TFieldMatch& m) { return m.field == field; });
     };
     if (has(TSearchField::Body)) {
-      change.body = PageChange(topicMatches, TSearchField::Body,
-                               PageText(TopicFilePath(project, topic.ID()), topic.ID(), unsaved), chosen, change.count);
+      change.body =
+          PageChange(topicMatches, TSearchField::Body,
+                     PageText(inside, TopicFilePath(project, topic.ID()), topic.ID(), unsaved), chosen, change.count);
     }
     if (has(TSearchField::Header)) {
-      change.header =
-          PageChange(topicMatches, TSearchField::Header,
-                     PageText(HeaderHtmlPath(project, topic.ID()), std::string(), nullptr), chosen, change.count);
+      change.header = PageChange(topicMatches, TSearchField::Header,
+                                 PageText(inside, HeaderHtmlPath(project, topic.ID()), std::string(), nullptr), chosen,
+                                 change.count);
     }
     change.keywords = ListChange(topicMatches, TSearchField::Keyword, topic.Keywords(), chosen, change.count);
     change.indexEntries =

@@ -49,7 +49,8 @@ struct TProjectSearch {
 };
 
 // Every match, topics in tree order (topics outside the tree last). A page that cannot be
-// read raises EFolivaneError naming it; a missing page has nothing to find.
+// read raises EFolivaneError naming it; a missing page, or one that a link takes outside the
+// project, has nothing to find.
 std::vector<TTopicMatches> FindInProject(const TDocProject& project, const TProjectSearch& search,
                                          const TUnsavedPages* unsaved = nullptr);
 

@@ -1,5 +1,6 @@
 #include "uTopicEditorSession.h"
 
+#include "uContainment.h"
 #include "uFontNames.h"
 #include "uPlatform.h"
 #include "uStorage.h"
@@ -123,8 +124,7 @@ void TTopicEditorSession::KeepLateText(const TPageLoad& load, const std::string&
   if (load.topicID == FCurrentTopicID) return;  // shown again since: the page holds newer text
   const auto pending = FUnsavedTopicHtml.find(load.topicID);
   const std::string path = TopicFilePath(*FProject, load.topicID);
-  const std::string known =
-      pending != FUnsavedTopicHtml.end() ? pending->second : (FileExists(path) ? ReadTextFileUtf8(path) : "");
+  const std::string known = pending != FUnsavedTopicHtml.end() ? pending->second : ReadOwnFile(path).value_or("");
   if (known == html) return;
   FUnsavedTopicHtml[load.topicID] = html;
   FWindow.MarkProjectDirty();
@@ -213,8 +213,7 @@ std::string TTopicEditorSession::GetCurrentTopicHtml() {
   if (const auto it = FUnsavedTopicHtml.find(FCurrentTopicID); it != FUnsavedTopicHtml.end()) return it->second;
   if (!FLoadedTopicBaselineHtml.empty()) return FLoadedTopicBaselineHtml;
   if (FProject) {
-    const std::string path = TopicFilePath(*FProject, FCurrentTopicID);
-    if (FileExists(path)) return ReadTextFileUtf8(path);
+    return ReadOwnFile(TopicFilePath(*FProject, FCurrentTopicID)).value_or("");
   }
   return "";
 }
@@ -305,6 +304,9 @@ TTopicEditorSession::TPreparedTopic TTopicEditorSession::PrepareTopic(const std:
     ReadHeaderFiles(id, p.headerHtml, p.headerBg);
   } else if (FileExists(path) || DirExists(path)) {
     // Something else in the page's place is not a missing page: reading it says why.
+    if (!TFolderBoundary(FProject->RootPath()).Holds(path)) {
+      throw EFolivaneError(TranslateText("HTML file leads outside the project: ") + path);
+    }
     p.html = ReadTextFileUtf8(path);
     ReadHeaderFiles(id, p.headerHtml, p.headerBg);
   } else {
@@ -352,17 +354,20 @@ void TTopicEditorSession::LoadTopicIntoEditor(const std::string& id) {
   ShowPreparedTopic(PrepareTopic(id, true));
 }
 
+// A file of the project's, or nullopt when there is none or a link takes it elsewhere.
+std::optional<std::string> TTopicEditorSession::ReadOwnFile(const std::string& path) const {
+  return ReadTextInside(TFolderBoundary(FProject->RootPath()), path);
+}
+
 // --- Header -------------------------------------------------------------------------
 
 void TTopicEditorSession::ReadHeaderFiles(const std::string& id, std::string& html, std::string& background) const {
   if (!FProject) return;
   const TProjectSettings& settings = SettingsOrDefaults(FSettings);
-  const std::string htmlPath = HeaderHtmlPath(*FProject, id);
-  if (FileExists(htmlPath)) html = ReadTextFileUtf8(htmlPath);
+  if (auto own = ReadOwnFile(HeaderHtmlPath(*FProject, id))) html = std::move(*own);
   else if (FProject->HasTopic(id)) html = DefaultHeaderHtml(settings, FProject->GetTopic(id).Title());
   else html = DefaultHeaderHtml(settings, FProject->Title());
-  const std::string bgPath = HeaderBgPath(*FProject, id);
-  background = FileExists(bgPath) ? Trim(ReadTextFileUtf8(bgPath)) : "";
+  background = Trim(ReadOwnFile(HeaderBgPath(*FProject, id)).value_or(""));
   if (background.empty()) background = kDefaultHeaderBg;
 }
 
@@ -429,8 +434,9 @@ void TTopicEditorSession::RetitleHeader(const std::string& id, const std::string
     return;
   }
   const std::string path = HeaderHtmlPath(*FProject, id);
-  if (!FileExists(path)) return;
-  if (auto retitled = RetitledHeader(ReadTextFileUtf8(path), oldTitle, title)) WriteTextFileUtf8(path, *retitled);
+  const auto header = ReadOwnFile(path);
+  if (!header) return;
+  if (auto retitled = RetitledHeader(*header, oldTitle, title)) WriteTextFileUtf8(path, *retitled);
 }
 
 // --- Settings -----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ class TTopicEditorSession {
   bool IsStoredHeader(const std::string& id, const std::string& html) const;
   void ShowPreparedTopic(const TPreparedTopic& topic);
   void ReadHeaderFiles(const std::string& id, std::string& html, std::string& background) const;
+  std::optional<std::string> ReadOwnFile(const std::string& path) const;
   void WriteHeaderFiles(const std::string& id, const std::string& html, const std::string& background);
   void SendBody(const std::string& html);
   // A report about a topic the page no longer shows: kept for that topic when nothing newer

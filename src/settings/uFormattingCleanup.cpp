@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "uContainment.h"
 #include "uFontNames.h"
 #include "uHtmlText.h"
 #include "uStorage.h"
@@ -322,10 +323,11 @@ std::vector<TTopicCleanup> PlanFormattingCleanup(const TDocProject& project, con
   std::sort(topics.begin() + static_cast<std::ptrdiff_t>(inTree), topics.end(),
             [](const TTopic* a, const TTopic* b) { return a->ID() < b->ID(); });
   std::vector<TTopicCleanup> plan;
+  const TFolderBoundary inside(project.RootPath());
   for (const TTopic* topic : topics) {
-    const std::string path = TopicFilePath(project, topic->ID());
-    if (!FileExists(path)) continue;
-    TFormattingCleanup cleaned = CleanUpTopicFormatting(ReadTextFileUtf8(path), settings);
+    const auto page = ReadTextInside(inside, TopicFilePath(project, topic->ID()));
+    if (!page) continue;
+    TFormattingCleanup cleaned = CleanUpTopicFormatting(*page, settings);
     if (cleaned.changes == 0) continue;
     plan.push_back({topic->ID(), topic->Title(), cleaned.changes, std::move(cleaned.html)});
   }

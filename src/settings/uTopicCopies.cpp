@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "uContainment.h"
 #include "uStorage.h"
 #include "uTopicHtmlDefaults.h"
 #include "uTranslation.h"
@@ -10,20 +11,17 @@
 
 namespace {
 
-std::optional<std::string> ReadIfExists(const std::string& path) {
-  if (!FileExists(path)) return std::nullopt;
-  return ReadTextFileUtf8(path);
-}
-
 void WriteIfGiven(const std::string& path, const std::optional<std::string>& text) {
   if (!text) return;
   EnsureDir(ExtractFileDir(path));
   WriteTextFileUtf8(path, *text);
 }
 
+// A file that a link takes outside the project is not copied into it.
 TTopicFiles ReadTopicFiles(const TDocProject& project, const std::string& id) {
-  return {ReadIfExists(TopicFilePath(project, id)), ReadIfExists(HeaderHtmlPath(project, id)),
-          ReadIfExists(HeaderBgPath(project, id))};
+  const TFolderBoundary inside(project.RootPath());
+  return {ReadTextInside(inside, TopicFilePath(project, id)), ReadTextInside(inside, HeaderHtmlPath(project, id)),
+          ReadTextInside(inside, HeaderBgPath(project, id))};
 }
 
 void WriteTopicFiles(const TDocProject& project, const std::string& id, const TTopicFiles& files) {

@@ -17,11 +17,14 @@
 #include "uExportChm.h"
 #include "uExportPdf.h"
 #include "uExportWebHelp.h"
+#include "uFormattingCleanup.h"
 #include "uLinkChecker.h"
 #include "uPlatform.h"
 #include "uProjectOpen.h"
+#include "uProjectSearch.h"
 #include "uProjectSettings.h"
 #include "uStorage.h"
+#include "uTopicCopies.h"
 
 namespace fs = std::filesystem;
 
@@ -447,5 +450,37 @@ TEST(HostileProject, OpeningWritesNothingOutside) {
           << e.what();
     }
     EXPECT_EQ(Differences(before, outside()), "") << c.link;
+  }
+}
+
+// Pages and headers that links take outside the project are not read by the tools that go
+// through every topic: find and replace finds nothing in them, a copy of the topic does not
+// copy them into the project, and the formatting clean-up leaves them out.
+TEST(HostileProject, ProjectWideToolsReadNoPageFromOutside) {
+  TSandbox box;
+  WriteFixtureFile(box.Outside("page.html"), std::string("<p style=\"font-family:Arial\">") + kSecret + "</p>");
+  box.Link("topics/" + kTopicB + ".html", box.Outside("page.html"));
+  box.Link("meta/header_" + kTopicA + ".html", box.Outside("secret.txt"));
+  box.Link("meta/headerbg_" + kTopicA + ".txt", box.Outside("secret.txt"));
+  TDocProject project;
+  LoadProject(IncludeTrailingDelimiter(box.Project()), project);
+
+  EXPECT_TRUE(FindInProject(project, {{kSecret}, sfAll, std::nullopt}).empty());
+  TPendingTopicTexts pending;
+  const std::string copy = DuplicateBranch(project, kTopicA, true, "Copy", pending);
+  TProjectSearch everything{{".", true}, sfBodies | sfHeaders, std::nullopt};
+  for (const TTopicMatches& found : FindInProject(project, everything)) {
+    for (const TFieldMatch& m : found.matches) EXPECT_EQ(m.context.find(kSecret), std::string::npos) << found.title;
+  }
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(box.Project(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_symlink() && it->is_regular_file()) {
+      EXPECT_EQ(ReadBinaryFile(it->path().string()).find(kSecret), std::string::npos) << it->path();
+    }
+  }
+  EXPECT_FALSE(FileExists(HeaderHtmlPath(project.RootPath(), copy)));
+  for (const TTopicCleanup& cleanup : PlanFormattingCleanup(project, TProjectSettings())) {
+    EXPECT_NE(cleanup.id, kTopicB);
+    EXPECT_EQ(cleanup.html.find(kSecret), std::string::npos);
   }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 
@@ -344,6 +345,8 @@ TEST_F(TTopicEditingFixture, ASwitchThatFailsHalfWayStaysOnTheOldTopic) {
     std::function<void()> mend;
   };
   const std::string pageOfB = TopicFilePath(project, B);
+  const TTempDir elsewhere;
+  WriteFixtureFile(elsewhere / "secret.html", "<p>not the project's</p>");
   const TCase cases[] = {
       {"style sheet cannot be written", [&] { window.CssError = "Cannot write editor_effective.css"; },
        [&] { window.CssError.clear(); }},
@@ -354,6 +357,15 @@ TEST_F(TTopicEditingFixture, ASwitchThatFailsHalfWayStaysOnTheOldTopic) {
        },
        [&] {
          DeleteFolderTree(pageOfB);
+         WriteFixtureFile(pageOfB, "<p>beta file</p>");
+       }},
+      {"topic file is a link outside the project",
+       [&] {
+         DeleteFileIfExists(pageOfB);
+         ASSERT_EQ(::symlink((elsewhere / "secret.html").c_str(), pageOfB.c_str()), 0);
+       },
+       [&] {
+         DeleteFileIfExists(pageOfB);
          WriteFixtureFile(pageOfB, "<p>beta file</p>");
        }},
   };
