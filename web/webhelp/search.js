@@ -149,8 +149,13 @@ export function createSearch({ input, results, status, browse, onOpen, onResults
     const rank = async (combineWith) => {
       if (!large) return mini.search(text, { combineWith }).slice(0, MAX_RESULTS);
       await nextTask();
-      const steps = { docs: Object.keys(documentIds), docOf: (id) => position.get(id), step: SCORE_STEP, limit: MAX_RESULTS, pause: nextTask };
-      return searchInSteps(mini, text, { combineWith }, steps);
+      return searchInSteps(mini, text, { combineWith }, {
+        docs: Object.keys(documentIds),
+        docOf: (id) => position.get(id),
+        step: SCORE_STEP,
+        limit: MAX_RESULTS,
+        pause: nextTask,
+      });
     };
     const found = await rank('AND');
     return found.length ? found : rank('OR');
