@@ -204,10 +204,9 @@ constexpr const char* kOwnPaths[] = {"project.json",
                                      "internal/editor",
                                      "internal/webhelp"};
 
-void CheckOwnPaths(const std::string& root) {
-  const TFolderBoundary inside(root);
+void CheckOwnPaths(const TFolderBoundary& inside) {
   for (const char* own : kOwnPaths) {
-    const std::string path = PathJoin(root, own);
+    const std::string path = PathJoin(inside.Folder(), own);
     if (!inside.Holds(path)) {
       throw EFolivaneError(FormatText(
           TranslateText("The project cannot be opened: %s leads outside the project through a symbolic link"), {path}));
@@ -220,8 +219,8 @@ void CheckOwnPaths(const std::string& root) {
 void EnsureProjectFolders(const TDocProject& project) {
   const std::string& root = project.RootPath();
   EnsureDir(root);
-  CheckOwnPaths(root);
   const TFolderBoundary inside(root);
+  CheckOwnPaths(inside);
   for (const char* sub :
        {"topics", "meta", "assets/images", "build", "styles", "internal/editor", "internal/webhelp"}) {
     // Assets and build may be links elsewhere (publishing skips or refuses them): nothing is

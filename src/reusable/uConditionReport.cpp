@@ -30,17 +30,12 @@ void CollectTokens(const std::string& html, const std::string& place, TUses& use
   }
 }
 
-std::string PageText(const TTopic& topic, const TFolderBoundary& inside) {
-  if (!FileExists(topic.HtmlPath()) || !inside.Holds(topic.HtmlPath())) return "";
-  return ReadTextFileUtf8(topic.HtmlPath());
-}
-
 TUses CollectUses(const TDocProject& project, const TReusableProjectContent& store) {
   TUses uses;
   const TFolderBoundary inside(project.RootPath());
   for (const TTopic* topic : project.EveryTopicTreeFirst()) {
     if (!topic->Condition().empty()) AddUse(uses.conditions[topic->Condition()], topic->Title());
-    CollectTokens(PageText(*topic, inside), topic->Title(), uses);
+    CollectTokens(ReadTextInside(inside, topic->HtmlPath()).value_or(""), topic->Title(), uses);
   }
   for (const TReusableSnippet& s : store.Snippets()) CollectTokens(s.Html, "snippet " + s.Name, uses);
   for (const TReusableCondition& c : store.Conditions()) uses.conditions[c.Name];

@@ -10,6 +10,7 @@ import { highlightInDocument, clearHighlights } from './highlight.js';
 import { resolveHelpContext } from './helpcontext.js';
 import { createKeywordIndex } from './keywordindex.js';
 import { createTabs } from './tabs.js';
+import { nextTask } from './nexttask.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -397,7 +398,7 @@ async function startContents() {
   const data = await loadData('toc.js', '__ZD_TOC');
   toc.load(data && Array.isArray(data.roots) ? data.roots : []);
   // Restoring the reader's place lays the page out: a task of its own keeps each step short.
-  await new Promise((resolve) => setTimeout(resolve, 0));
+  await nextTask();
   tocLoaded = true;
   toc.restorePlace(readPlace());
   openFromHash();

@@ -9,6 +9,7 @@ import { loadPart, expandTermEntry, textPartOf } from './searchdata.js';
 import { buildTermList, matchTerms } from './termparts.js';
 import { searchInSteps } from './steppedsearch.js';
 import { setShown } from './tabs.js';
+import { nextTask } from './nexttask.js';
 
 const MAX_RESULTS = 50;
 // Postings above which a query's index is read in slices, so that the page keeps answering.
@@ -17,10 +18,6 @@ const LARGE_QUERY = 4000;
 const SCORE_STEP = 2500;
 // Snippet parts whose loads start in one task.
 const PARTS_PER_TASK = 4;
-
-// Lets the browser paint and take input between two steps of a long job. scheduler.yield
-// resumes first and without the few milliseconds browsers add to a chain of timeouts.
-const nextTask = () => (globalThis.scheduler?.yield ? globalThis.scheduler.yield() : new Promise((resolve) => setTimeout(resolve, 0)));
 
 // Pages usually repeat their title as a heading; the snippet starts after it.
 function withoutLeadingTitle(title, text) {
